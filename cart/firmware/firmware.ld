@@ -4,6 +4,8 @@ ENTRY(_start)
 SECTIONS
 {
   . = 0xC00000;
-  .text : { *(.text) *(.rodata*) }
+  .vectors : { *(.vectors) }
+  .text : { *(.text) }
+  .rodata : { *(.rodata*) }
   /DISCARD/ : { *(.data) *(.bss) *(.comment) *(.note*) }
 }

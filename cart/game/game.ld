@@ -11,7 +11,9 @@ MEMORY
 }
 SECTIONS
 {
-  .text : { *(.vectors) *(.text .text.*) *(.rodata .rodata.*) . = ALIGN(4); } > rom
+  .vectors : { *(.vectors) } > rom
+  .text : { *(.text .text.*) } > rom
+  .rodata : { *(.rodata .rodata.*) . = ALIGN(4); } > rom
   .data : { __data_start = .; *(.data .data.*) . = ALIGN(4); __data_end = .; } > ram AT > rom
   __data_load = LOADADDR(.data);
   .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.*) *(COMMON) . = ALIGN(4); __bss_end = .; } > ram
